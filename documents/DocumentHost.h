@@ -63,6 +63,8 @@ class DocumentHost {
   // Every tile the last frame waited for has arrived: the frame is worth drawing now
   // rather than at the next redraw check. Safe from any thread.
   virtual void FrameTilesArrived() { MarkDirty(); }
+  // A tile arrived (any thread); a view may draw it into a frame waiting for others.
+  virtual void TileArrived() { MarkDirty(); }
   // Runs a view command later on the window thread. Safe from any thread.
   virtual void PostCommand(const std::string& command, const std::string& argument) = 0;
   // Queues an event for the control.

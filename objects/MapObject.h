@@ -124,6 +124,9 @@ class MapObject {
   // sure to: the frame leaves its background unpainted there. Placed for the coming
   // frame, so it is asked after the item has its view.
   virtual std::optional<platform::Rect> OpaqueScreenArea() { return std::nullopt; }
+  // An image item whose picture is final: it stays as it is while the view keeps its
+  // place, so a frame still waiting for other items may draw it ahead of them.
+  virtual bool HasFinalPicture() const { return false; }
   virtual bool HasLinkAt(int x, int y) const;
   virtual bool AllowsViewDrag(int x, int y) const;
   virtual bool IsClickThroughAt(int x, int y) const;

@@ -48,6 +48,8 @@ class CComponentTile : public CComponentImage {
   void UpdateScreenRect() override;
   void Draw() override;
   std::optional<platform::Rect> OpaqueScreenArea() override;
+  // The real tile has arrived (a final tile never goes back to a draft).
+  bool HasFinalPicture() const override { return IsLoaded(); }
 
  private:
   // Where the picture goes within the turned level, and which part of it is drawn.

@@ -335,7 +335,10 @@ void TiledImageDocument::RequestTileAhead(int level, int column, int row, int pr
   if (level >= 0 && level < GetLevelCount() && cache_) cache_->OnRequestAhead(level, column, row, priority);
 }
 
-void TiledImageDocument::OnTileEntryArrived(CComponentTile*) { host_.MarkDirty(); }
+void TiledImageDocument::OnTileEntryArrived(CComponentTile* entry) {
+  if (entry) host_.TileArrived();
+  else host_.MarkDirty();
+}
 
 void TiledImageDocument::OnFrameTilesArrived() { host_.FrameTilesArrived(); }
 

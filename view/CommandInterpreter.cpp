@@ -193,6 +193,7 @@ bool CommandInterpreter::Rotate(const std::string& argument) {
   if (!document) return true;
   const int degrees = ParseInt(argument);
   document->SetRotation(degrees);
+  view_.ForgetEarlyTiles();
   view_.TurnPageSize(degrees);
   view_.ValidatePosition(true);
   Redraw();

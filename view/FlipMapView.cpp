@@ -44,7 +44,10 @@ void FlipMapView::InitSurfaces(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   if (back_ && back_->Width() == width && back_->Height() == height) return;
+  ForgetEarlyTiles();
   canvas_.reset();
+  heldCanvas_.reset();
+  held_.reset();
   blendScratch_.reset();
   back_ = std::make_unique<platform::Surface>(width, height);
   extraBack_ = std::make_unique<platform::Surface>(width, height);
@@ -94,6 +97,18 @@ void FlipMapView::ClipDrawing(const platform::Rect& area) {
   clip_ = area.Intersect(back_->Bounds());
   canvas_->ResetClip();
   canvas_->ClipRect(clip_);
+}
+
+bool FlipMapView::SwapHeldBuffer() {
+  if (!back_ || GetBackgroundImage() || PartialOpacity()) return false;
+  if (!held_) {
+    held_ = std::make_unique<platform::Surface>(back_->Width(), back_->Height());
+    heldCanvas_ = std::make_unique<platform::Canvas>(*held_);
+  }
+  std::swap(back_, held_);
+  std::swap(canvas_, heldCanvas_);
+  ResetDrawingClip();
+  return true;
 }
 
 void FlipMapView::ResetDrawingClip() {

@@ -107,6 +107,7 @@ class FlipMapView : public MapView {
  protected:
   void ClipDrawing(const platform::Rect& area) override;
   void ResetDrawingClip() override;
+  bool SwapHeldBuffer() override;
   // ---- Zoom animations (FlipMapViewZoom.cpp) -----------------------------------------
   // Zooming in stretches the frame kept before the level changed; zooming out composes
   // the new frame first and stretches that.
@@ -133,6 +134,9 @@ class FlipMapView : public MapView {
   std::unique_ptr<platform::Surface> extraBack_;
   std::unique_ptr<platform::Surface> blendScratch_;
   std::unique_ptr<platform::Canvas> canvas_;
+  // The second back buffer that frames held back for their tiles are drawn ahead into.
+  std::unique_ptr<platform::Surface> held_;
+  std::unique_ptr<platform::Canvas> heldCanvas_;
   std::unique_ptr<platform::Surface> oldPage_;
   std::unique_ptr<platform::Surface> newPage_;
   std::function<unsigned()> random_;

@@ -92,6 +92,7 @@ bool FlipMapView::RenderArea(qmImage& image, int x, int y, int width, int height
 std::vector<MapObject*> FlipMapView::AwaitAreaTiles(MapDocument& document, platform::Rect strip,
                                                     const AreaProgress& progress, int stripIndex, int strips) {
   std::vector<MapObject*> items;
+  ForgetEarlyTiles();
   const std::uint64_t start = GetPlatform().TimeSource().NowMs();
   int total = -1;
   for (;;) {

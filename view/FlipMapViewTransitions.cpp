@@ -196,6 +196,7 @@ void FlipMapView::RenderRegion(std::unique_ptr<platform::Surface>& surface, int 
   const int viewLevel = document->GetLevel();
   document->SetLevel(level);
   std::vector<MapObject*> items;
+  ForgetEarlyTiles();
   document->GetDrawList(items, x, y, width, height, 1, 1);
   WaitForPendingTiles();
   if (GetDocument() == document) {

@@ -328,6 +328,7 @@ void MapView::ClearContent() {
 
 void MapView::CloseDocument() {
   if (!document_) return;
+  ForgetEarlyTiles();
   clipTools_->OnDocumentClosed();
   document_->Deactivate();
   document_->Close();

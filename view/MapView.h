@@ -11,6 +11,7 @@
 #include "documents/DocumentHost.h"
 #include "platform/Geometry.h"
 #include "view/BrowserProperties.h"
+#include "view/EarlyTiles.h"
 #include "view/FrameTileWait.h"
 #include "view/History.h"
 #include "view/RubberBandObject.h"
@@ -120,6 +121,12 @@ class MapView : public ViewPrimitives, public DocumentHost {
   // The frame's tiles are all in: the redraw check runs at once, through the window's
   // queue, instead of at the next timer.
   void FrameTilesArrived() override;
+  // While a frame is held back for its tiles, an arriving tile is drawn into it at once,
+  // through the window's queue, so that composing it later has only the rest to draw.
+  void TileArrived() override;
+  // The tiles drawn ahead into a held frame no longer count (the content changed in ways
+  // the frame's layout does not show, or other work asked the document for its items).
+  void ForgetEarlyTiles();
   // The control's redraw check (it takes the control's lock); without one only the timers
   // draw. Set before a document opens: transport threads read it.
   void SetRedrawCheck(std::function<void()> check) { redrawCheck_ = std::move(check); }
@@ -331,6 +338,11 @@ class MapView : public ViewPrimitives, public DocumentHost {
   // Restricts drawing to an area of the window, and lifts the restriction.
   virtual void ClipDrawing(const platform::Rect&) {}
   virtual void ResetDrawingClip() {}
+  // Exchanges the back buffer with a second one of its size, into which a frame held back
+  // for its tiles is drawn ahead while the window still shows the frame before. False where
+  // the view has none, or where a frame cannot be drawn in parts (one blended over what lies
+  // below, or over a background picture): nothing is then drawn ahead.
+  virtual bool SwapHeldBuffer() { return false; }
   // Moves the view's corner without validation: a renderer that draws a region of another
   // level places the items with it, and puts the corner back afterwards.
   void SetOriginUnchecked(int x, int y) {
@@ -515,6 +527,15 @@ class MapView : public ViewPrimitives, public DocumentHost {
   FrameTileWait tileWait_;
   bool frameHeldBack_ = false;
   bool HoldForTiles(bool mayHold);
+  EarlyTiles earlyTiles_;
+  std::atomic<bool> earlyTilesWanted_ = false;  // a held frame takes tiles as they come
+  std::atomic<bool> earlyDrawPosted_ = false;
+  // Margins that centre content narrower than the window.
+  platform::Point ContentMargins();
+  EarlyTiles::Layout FrameLayout(platform::Point margins);
+  void HoldWithEarlyTiles(const std::vector<MapObject*>& items, const EarlyTiles::Layout& layout);
+  void DrawEarlyTiles();
+  bool DrawnEarly(MapObject* item) const;
 
   int viewX_ = 0;
   int viewY_ = 0;

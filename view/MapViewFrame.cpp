@@ -4,6 +4,7 @@
 
 #include "documents/MapDocument.h"
 #include "objects/MapObject.h"
+#include "platform/Platform.h"
 #include "platform/TextValues.h"
 #include "view/BrowserPropertyRules.h"
 #include "view/CommandInterpreter.h"
@@ -31,6 +32,7 @@ void MapView::DrawItems(const std::vector<MapObject*>& items, MapObject::DrawLay
   const int level = document_ ? document_->GetLevel() : 0;
   for (MapObject* item : items) {
     if (item->GetDrawLayer() != layer) continue;
+    if (layer == MapObject::DrawLayer::Image && DrawnEarly(item)) continue;
     if (layer == MapObject::DrawLayer::Overlay) {
       if (item->IsActive()) activeItems_.push_back(item);
       if (!item->IsShownAtLevel(level)) {
@@ -82,16 +84,8 @@ void MapView::DrawFrame(bool includeHidden, bool mayHoldBack) {
   visibleItems_.clear();
   magnifierDrawn_ = false;
 
-  // Content narrower than the window is centred between margins.
-  int dx = 0, dy = 0;
-  if (ContentRectInUse()) {
-    int boundedWidth = std::min(viewWidth_, static_cast<int>(document_->GetScaleX() * (contentRect_.right - contentRect_.left)));
-    int boundedHeight = std::min(viewHeight_, static_cast<int>(document_->GetScaleY() * (contentRect_.bottom - contentRect_.top)));
-    if (boundedWidth < viewWidth_ || boundedHeight < viewHeight_) {
-      dx = (viewWidth_ - boundedWidth) / 2;
-      dy = (viewHeight_ - boundedHeight) / 2;
-    }
-  }
+  const platform::Point margins = ContentMargins();
+  const int dx = margins.x, dy = margins.y;
   std::vector<MapObject*> items;
   int count = document_->GetDrawList(items, viewX_ + dx, viewY_ + dy, viewWidth_ - 2 * dx, viewHeight_ - 2 * dy, 1, 0);
   if (count < 0) {
@@ -109,13 +103,19 @@ void MapView::DrawFrame(bool includeHidden, bool mayHoldBack) {
   // ran while it drained input may have replaced the document, and these items with it.
   MapDocument* const drawn = document_.get();
   StartPendingZoom();
-  if (document_.get() != drawn || HoldForTiles(mayHoldBack)) return;
+  if (document_.get() != drawn) return;
+  const EarlyTiles::Layout layout = FrameLayout(margins);
+  if (HoldForTiles(mayHoldBack)) return HoldWithEarlyTiles(items, layout);
+  earlyTilesWanted_ = false;
+  // Tiles drawn ahead for this very layout stay; the buffer they are in becomes the frame.
+  if (!earlyTiles_.IsFor(layout) || earlyTiles_.DrawnCount() == 0 || !SwapHeldBuffer()) earlyTiles_.Forget();
 
   const platform::Rect imageClip{dx, dy, viewWidth_ - dx, viewHeight_ - dy};
   ClearBackgroundAround(OpaqueImageAreas(items, imageClip));
   if (dx > 0 || dy > 0) ClipDrawing(imageClip);
   DrawItems(items, MapObject::DrawLayer::Image, includeHidden);
   ResetDrawingClip();
+  earlyTiles_.Forget();
   DrawItems(items, MapObject::DrawLayer::Overlay, includeHidden);
   DrawOwnObjects(includeHidden);
 
@@ -127,6 +127,89 @@ void MapView::DrawFrame(bool includeHidden, bool mayHoldBack) {
   std::vector<MapObject*> active;
   active.swap(activeItems_);
   GiveLevelNotices(active);
+}
+
+// Content narrower than the window is centred between margins.
+platform::Point MapView::ContentMargins() {
+  if (!document_ || !ContentRectInUse()) return {0, 0};
+  const int boundedWidth = std::min(viewWidth_, static_cast<int>(document_->GetScaleX() * (contentRect_.right - contentRect_.left)));
+  const int boundedHeight = std::min(viewHeight_, static_cast<int>(document_->GetScaleY() * (contentRect_.bottom - contentRect_.top)));
+  if (boundedWidth >= viewWidth_ && boundedHeight >= viewHeight_) return {0, 0};
+  return {(viewWidth_ - boundedWidth) / 2, (viewHeight_ - boundedHeight) / 2};
+}
+
+EarlyTiles::Layout MapView::FrameLayout(platform::Point margins) {
+  EarlyTiles::Layout layout;
+  layout.document = document_.get();
+  layout.viewX = viewX_;
+  layout.viewY = viewY_;
+  layout.width = viewWidth_;
+  layout.height = viewHeight_;
+  layout.marginX = margins.x;
+  layout.marginY = margins.y;
+  if (document_) {
+    layout.level = document_->GetLevel();
+    layout.scaleX = document_->GetScaleX();
+    layout.scaleY = document_->GetScaleY();
+  }
+  return layout;
+}
+
+// The frame waits for its missing tiles; the ones it has are drawn now, into the held
+// buffer, and the others as they arrive (TileArrived), while the window shows the frame
+// before.
+void MapView::HoldWithEarlyTiles(const std::vector<MapObject*>& items, const EarlyTiles::Layout& layout) {
+  earlyTiles_.Begin(layout);
+  std::vector<MapObject*> images;
+  for (MapObject* item : items) {
+    if (item->GetDrawLayer() == MapObject::DrawLayer::Image) images.push_back(item);
+  }
+  earlyTiles_.SetItems(std::move(images));
+  earlyTilesWanted_ = true;
+  DrawEarlyTiles();
+}
+
+void MapView::TileArrived() {
+  MarkDirty();
+  if (!earlyTilesWanted_ || earlyDrawPosted_.exchange(true)) return;
+  platform_.Window().Post([this, alive = std::weak_ptr<int>(alive_)] {
+    if (alive.expired()) return;
+    earlyDrawPosted_ = false;
+    std::lock_guard lock(viewLock_);
+    // Only while the held frame's layout is still the view's.
+    if (document_ && earlyTiles_.IsFor(FrameLayout(ContentMargins()))) DrawEarlyTiles();
+  });
+}
+
+void MapView::ForgetEarlyTiles() {
+  std::lock_guard lock(viewLock_);
+  earlyTilesWanted_ = false;
+  earlyTiles_.Forget();
+}
+
+// Draws the held frame's final tiles that are not drawn yet into the held buffer.
+void MapView::DrawEarlyTiles() {
+  if (!earlyTiles_.Active()) return;
+  if (!SwapHeldBuffer()) return earlyTiles_.Forget();
+  const EarlyTiles::Layout& layout = earlyTiles_.For();
+  const bool margins = layout.marginX > 0 || layout.marginY > 0;
+  if (margins) ClipDrawing({layout.marginX, layout.marginY, viewWidth_ - layout.marginX, viewHeight_ - layout.marginY});
+  for (MapObject* item : earlyTiles_.Items()) {
+    if (!item->HasFinalPicture() || DrawnEarly(item)) continue;
+    const std::optional<platform::Rect> area = item->OpaqueScreenArea();
+    if (!area) continue;
+    item->SetView(this);
+    item->Draw();
+    earlyTiles_.MarkDrawn(item, *area);
+  }
+  if (margins) ResetDrawingClip();
+  SwapHeldBuffer();
+}
+
+bool MapView::DrawnEarly(MapObject* item) const {
+  if (!earlyTiles_.Active() || earlyTiles_.DrawnCount() == 0 || !item->HasFinalPicture()) return false;
+  const std::optional<platform::Rect> area = item->OpaqueScreenArea();
+  return area && earlyTiles_.WasDrawn(item, *area);
 }
 
 void MapView::DrawProgressBar() {

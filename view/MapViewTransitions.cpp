@@ -39,6 +39,7 @@ void MapView::PlayRequestedTransition(const std::string& request) {
   std::lock_guard lock(viewLock_);
   if (!HasValidDocument()) return;
   std::vector<MapObject*> items;
+  ForgetEarlyTiles();
   document_->GetDrawList(items, viewX_, viewY_, viewWidth_, viewHeight_, 1, 0);
   WaitForPendingTiles();
   if (HasValidDocument()) RunTransition(request);

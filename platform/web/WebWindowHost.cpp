@@ -271,8 +271,11 @@ void WebWindowHost::PumpOnMain(void* handle) {
   if (WebWindowHost* host = Live(HandleOf(handle))) host->RunTasks();
 }
 
+// A call from a worker reaches the page's thread also while that thread waits for a lock
+// in the middle of other work (the module's lock waits on the page's thread run the calls
+// queued for it). Tasks must never run inside other work: they run from the browser's loop.
 void WebWindowHost::PumpFromWorker(int handle) {
-  if (WebWindowHost* host = Live(handle)) host->RunTasks();
+  emscripten_async_call(&WebWindowHost::PumpOnMain, HandleData(handle), 0);
 }
 
 // Runs the tasks posted so far; those they post run on the next turn of the loop, so

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "control/ViewWindow.h"
@@ -135,23 +136,26 @@ TEST_F(SlowServerTest, DraggingOnTheNavigatorMovesTheViewToTheMatchingPlace) {
 
 namespace {
 
-// A server of the same image whose tiles (all green) come at once while it answers; while
-// it does not, it keeps the requests and answers them with the next request it answers.
-// The view's clock moves only as the test moves it.
+// A server of the same image whose tiles (all green, or in colours by their place) come at
+// once while it answers; while it does not, it keeps the requests and answers them with the
+// next request it answers, or when the test releases them. The view's clock moves only as
+// the test moves it.
 class GatedServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     description_ = DescriptionWithThumbnail(dir_);
-    tile_ = PictureBytes("xc:#00FF00", "jpg", 256);
-    ASSERT_FALSE(description_.empty() || tile_.empty());
+    tiles_ = {PictureBytes("xc:#00FF00", "jpg", 256)};
+    ASSERT_FALSE(description_.empty() || tiles_[0].empty());
     server_ = std::make_unique<FakeKtqServer>([this](platform::ServerConnection& c, const std::string& line) {
       if (IsLoad(line)) c.Write(LoadAnswer(NumberOf(line), description_));
-      if (line.find("GETTILE") == std::string::npos) return;
+      const std::size_t command = line.find("GETTILE");
+      if (command == std::string::npos) return;
+      int level = 0, row = 0, column = 0;
+      std::istringstream(line.substr(command + 7)) >> level >> row >> column;
       std::lock_guard lock(mutex_);
-      kept_.push_back(NumberOf(line));
-      if (!answering_) return;
-      for (std::int32_t number : kept_) c.Write(Frame(0, number, tile_));
-      kept_.clear();
+      connection_ = &c;
+      kept_.push_back(Frame(0, NumberOf(line), tiles_[static_cast<std::size_t>(row + column) % tiles_.size()]));
+      if (answering_) ReleaseKept(kept_.size());
     });
     platform::PlatformOptions options;
     options.width = 400;
@@ -166,6 +170,20 @@ class GatedServerTest : public ::testing::Test {
   void Answer(bool answering) {
     std::lock_guard lock(mutex_);
     answering_ = answering;
+  }
+  // Sends the first count of the kept answers.
+  void Release(std::size_t count) {
+    std::lock_guard lock(mutex_);
+    ReleaseKept(count);
+  }
+  void ReleaseKept(std::size_t count) {
+    count = std::min(count, kept_.size());
+    for (std::size_t i = 0; i < count; ++i) connection_->Write(std::move(kept_[i]));
+    kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(count));
+  }
+  std::size_t Kept() {
+    std::lock_guard lock(mutex_);
+    return kept_.size();
   }
   // Lets the window's loop run, the clock standing still, until the frame is complete.
   bool RunUntilComplete(ViewWindow& window) {
@@ -184,10 +202,12 @@ class GatedServerTest : public ::testing::Test {
   platform::HeadlessWindowHost& Host() { return static_cast<platform::HeadlessWindowHost&>(platform_->Window()); }
 
   TempDir dir_;
-  Bytes description_, tile_;
+  Bytes description_;
+  std::vector<Bytes> tiles_;  // the tile of column c and row r is tiles_[(c + r) % size]
   std::mutex mutex_;
   bool answering_ = true;
-  std::vector<std::int32_t> kept_;
+  std::vector<Bytes> kept_;
+  platform::ServerConnection* connection_ = nullptr;
   std::unique_ptr<FakeKtqServer> server_;
   std::shared_ptr<platform::ManualClock> clock_ = std::make_shared<platform::ManualClock>(1000);
   std::unique_ptr<platform::Platform> platform_;
@@ -231,4 +251,95 @@ TEST_F(GatedServerTest, AFrameWaitsBrieflyForTilesThatLatelyCameQuickly) {
   MoveAndDraw(view, 1200, 800);
   EXPECT_GT(view.PendingTileCount(), 0);
   EXPECT_FALSE(SamePixels(*green, *Shown(view))) << "the frame waited for slow tiles";
+}
+
+namespace {
+
+// Tiles in four colours, so that a tile drawn in the wrong place or left out shows.
+class EarlyTilesTest : public GatedServerTest {
+ protected:
+  void SetUp() override {
+    GatedServerTest::SetUp();
+    for (const char* colour : {"#FF0000", "#0000FF", "#FFFF00"}) tiles_.push_back(PictureBytes(std::string("xc:") + colour, "jpg", 256));
+    for (const Bytes& tile : tiles_) ASSERT_FALSE(tile.empty());
+  }
+  // Opens the picture and teaches the view that its tiles come at once.
+  void OpenQuickly(ViewWindow& window) {
+    std::string error;
+    ASSERT_TRUE(window.Open("ktq://127.0.0.1:" + std::to_string(server_->Port()) + "/early.ktq,0,0,1,left", error))
+        << error;
+    ASSERT_TRUE(RunUntilComplete(window));
+    MoveAndDraw(window.View(), 600, 0);
+    ASSERT_TRUE(RunUntilComplete(window));
+  }
+  // Runs the window's queue until count answers are kept.
+  bool AwaitKept(std::size_t count) {
+    for (int i = 0; i < 400 && Kept() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Host().RunPending();
+    }
+    return Kept() >= count;
+  }
+  // Runs the window's queue until the view has composed a frame with all its tiles, as
+  // the window does by itself when the last one arrives.
+  bool RunUntilComposed(FlipMapView& view) {
+    for (int i = 0; i < 400 && (view.PendingTileCount() != 0 || view.FrameHeldBack()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Host().RunPending();
+    }
+    return view.PendingTileCount() == 0 && !view.FrameHeldBack();
+  }
+  // The frame as composed from scratch at the view's place, all its tiles at hand.
+  static std::unique_ptr<ViewImage> ComposedAfresh(FlipMapView& view) {
+    view.ForgetEarlyTiles();
+    view.Redraw();
+    return Shown(view);
+  }
+};
+
+}  // namespace
+
+// A frame waiting for its tiles draws the ones it has, and each that arrives, out of sight:
+// the window keeps the frame before until the last has come, and the frame then shown is
+// the one composed from scratch.
+TEST_F(EarlyTilesTest, TilesDrawnWhileAFrameWaitsShowOnlyWithTheWholeFrame) {
+  ViewWindow window(*platform_, {{"CustomErrorHandling", "yes"}, {"showthumbnail", "no"}});
+  FlipMapView& view = window.View();
+  ASSERT_NO_FATAL_FAILURE(OpenQuickly(window));
+  const auto before = Shown(view);
+
+  Answer(false);
+  MoveAndDraw(view, 300, 400);  // columns 1 and 2: row 1 is in, row 2 is not
+  ASSERT_EQ(view.PendingTileCount(), 2);
+  ASSERT_TRUE(AwaitKept(2));
+  Release(1);
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Host().RunPending();
+  }
+  EXPECT_TRUE(SamePixels(*before, *Shown(view))) << "a tile drawn ahead showed before the frame was whole";
+
+  Release(Kept());
+  ASSERT_TRUE(RunUntilComposed(view));
+  const auto early = Shown(view);
+  EXPECT_FALSE(SamePixels(*before, *early));
+  EXPECT_TRUE(SamePixels(*ComposedAfresh(view), *early)) << "the frame drawn in parts differs";
+}
+
+// Tiles drawn ahead for one place of the view do not stay in the frame of another: a move
+// while the frame waits starts it afresh.
+TEST_F(EarlyTilesTest, AFrameDrawnAheadForOnePlaceIsNotShownAtAnother) {
+  ViewWindow window(*platform_, {{"CustomErrorHandling", "yes"}, {"showthumbnail", "no"}});
+  FlipMapView& view = window.View();
+  ASSERT_NO_FATAL_FAILURE(OpenQuickly(window));
+
+  Answer(false);
+  MoveAndDraw(view, 300, 400);
+  ASSERT_GT(view.PendingTileCount(), 0);
+  MoveAndDraw(view, 428, 528);  // half a tile on: every tile lands elsewhere
+  Answer(true);
+  Release(Kept());
+  ASSERT_TRUE(RunUntilComposed(view));
+  const auto moved = Shown(view);
+  EXPECT_TRUE(SamePixels(*ComposedAfresh(view), *moved)) << "tiles drawn for the earlier place stayed";
 }
