@@ -386,11 +386,15 @@ void MapView::ReportError(const CReaderException& error) {
 
 void MapView::FrameTilesArrived() {
   MarkDirty();
-  if (!redrawCheck_ || redrawCheckPosted_.exchange(true)) return;
-  platform_.Window().Post([this, alive = std::weak_ptr<int>(alive_)] {
+  if (redrawCheck_) PostOnce(redrawCheckPosted_, [this] { redrawCheck_(); });
+}
+
+void MapView::PostOnce(std::atomic<bool>& posted, std::function<void()> task) {
+  if (posted.exchange(true)) return;
+  platform_.Window().Post([this, &posted, alive = std::weak_ptr<int>(alive_), task = std::move(task)] {
     if (alive.expired()) return;
-    redrawCheckPosted_ = false;
-    redrawCheck_();
+    posted = false;
+    task();
   });
 }
 

@@ -521,6 +521,8 @@ class MapView : public ViewPrimitives, public DocumentHost {
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::function<void()> redrawCheck_;
   std::atomic<bool> redrawCheckPosted_ = false;
+  // Posts task to the window thread, unless the one posted with the same flag still waits.
+  void PostOnce(std::atomic<bool>& posted, std::function<void()> task);
   // Frames held back for tiles due within moments; the timer composes a held frame when
   // its wait ends (timers 1-5 are the control's).
   static constexpr int kTileWaitTimer = 6;

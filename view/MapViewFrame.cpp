@@ -171,10 +171,8 @@ void MapView::HoldWithEarlyTiles(const std::vector<MapObject*>& items, const Ear
 
 void MapView::TileArrived() {
   MarkDirty();
-  if (!earlyTilesWanted_ || earlyDrawPosted_.exchange(true)) return;
-  platform_.Window().Post([this, alive = std::weak_ptr<int>(alive_)] {
-    if (alive.expired()) return;
-    earlyDrawPosted_ = false;
+  if (!earlyTilesWanted_) return;
+  PostOnce(earlyDrawPosted_, [this] {
     std::lock_guard lock(viewLock_);
     // Only while the held frame's layout is still the view's.
     if (document_ && earlyTiles_.IsFor(FrameLayout(ContentMargins()))) DrawEarlyTiles();
