@@ -66,44 +66,71 @@ seed_cache() {
 step() { [ ! -f "$cache/done.$1" ]; }
 done_step() { touch "$cache/done.$1"; }
 
-build_codecs() {
+codec_zlib() {
+  step zlib || return 0
   local src
-  # emconfigure hands EM_PKG_CONFIG_PATH to pkg-config as its search path.
-  export CFLAGS="$flags" CXXFLAGS="$flags" EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-  mkdir -p "$prefix"
-  echo "build-web: building zlib, libpng, libjpeg-turbo, pixman and cairo for WebAssembly in $cache"
+  src=$(unpack "${packages[0]}") && (cd "$src" && emconfigure ./configure --static --prefix="$prefix" >/dev/null && emmake make -j"$jobs" install >/dev/null) && done_step zlib
+}
 
-  step zlib && src=$(unpack "${packages[0]}") && (cd "$src" && emconfigure ./configure --static --prefix="$prefix" >/dev/null && emmake make -j"$jobs" install >/dev/null) && done_step zlib
-
-  if step libpng; then
-  src=$(unpack "${packages[1]}")
+codec_libpng() {
+  step libpng || return 0
+  local src
+  src=$(unpack "${packages[1]}") &&
   emcmake cmake -S "$src" -B "$cache/build/libpng" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DZLIB_ROOT="$prefix" \
-    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DCMAKE_C_FLAGS="$flags" >/dev/null
+    -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" -DCMAKE_C_FLAGS="$flags" >/dev/null &&
   cmake --build "$cache/build/libpng" --target install >/dev/null && done_step libpng
-  fi
+}
 
-  if step jpeg; then
-  src=$(unpack "${packages[2]}")
+codec_jpeg() {
+  step jpeg || return 0
+  local src
   # The size of size_t is not probed right under emscripten; WebAssembly's is 4 bytes.
+  src=$(unpack "${packages[2]}") &&
   emcmake cmake -S "$src" -B "$cache/build/jpeg" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DCMAKE_C_FLAGS="$flags" -DSIZE_T=4 -DHAVE_SIZE_T=TRUE >/dev/null
+    -DCMAKE_INSTALL_LIBDIR="$prefix/lib" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DCMAKE_C_FLAGS="$flags" -DSIZE_T=4 -DHAVE_SIZE_T=TRUE >/dev/null &&
   cmake --build "$cache/build/jpeg" --target install >/dev/null && done_step jpeg
-  fi
+}
 
-  step pixman && src=$(unpack "${packages[3]}") && (cd "$src" && emconfigure ./configure "$(seed_cache pixman)" --host=wasm32-unknown-emscripten --prefix="$prefix" --disable-shared --enable-static --disable-openmp \
+codec_pixman() {
+  step pixman || return 0
+  local src
+  src=$(unpack "${packages[3]}") && (cd "$src" && emconfigure ./configure "$(seed_cache pixman)" --host=wasm32-unknown-emscripten --prefix="$prefix" --disable-shared --enable-static --disable-openmp \
       --disable-mmx --disable-sse2 --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon \
       --disable-gtk --disable-libpng --disable-timers >/dev/null &&
     emmake make -j"$jobs" -C pixman install >/dev/null && make install-pkgconfigDATA >/dev/null) && done_step pixman
+}
 
-  # cairo: the image surface only (no fonts of its own: the page's browser draws the text).
-  # Its config.sub predates emscripten: any other target makes configure cross-compile.
-  step cairo && src=$(unpack "${packages[4]}") && (cd "$src" && emconfigure ./configure "$(seed_cache cairo)" --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static \
+# cairo: the image surface only (no fonts of its own: the page's browser draws the text).
+# Its config.sub predates emscripten: any other target makes configure cross-compile.
+codec_cairo() {
+  step cairo || return 0
+  local src
+  src=$(unpack "${packages[4]}") && (cd "$src" && emconfigure ./configure "$(seed_cache cairo)" --host=i686-pc-linux-gnu --prefix="$prefix" --disable-shared --enable-static \
       --disable-xlib --disable-xcb --disable-xlib-xrender --disable-ft --disable-fc --disable-gobject \
       --disable-script --disable-interpreter --disable-trace --disable-pdf --disable-ps --disable-svg \
       --disable-valgrind --disable-symbol-lookup --disable-full-testing --without-x --enable-png \
       ax_cv_c_float_words_bigendian=no >/dev/null &&
     emmake make -j"$jobs" -C src install >/dev/null) && done_step cairo
+}
+
+build_codecs() {
+  # emconfigure hands EM_PKG_CONFIG_PATH to pkg-config as its search path.
+  export CFLAGS="$flags" CXXFLAGS="$flags" EM_PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
+  mkdir -p "$prefix"
+  echo "build-web: building zlib, libpng, libjpeg-turbo, pixman and cairo for WebAssembly in $cache"
+  # The sources one after another (they download into one folder); then libjpeg-turbo and
+  # pixman, which need nothing else, build beside zlib and libpng: much of a build is a
+  # configure script on one core. cairo needs them all.
+  local spec
+  for spec in "${packages[@]}"; do unpack "$spec" >/dev/null; done
+  codec_jpeg &
+  local jpeg=$!
+  codec_pixman &
+  local pixman=$!
+  codec_zlib && codec_libpng || true
+  wait "$jpeg" "$pixman" || true
+  codec_cairo || true
   for name in zlib libpng jpeg pixman cairo; do
     step "$name" && { echo "build-web: building $name for WebAssembly failed (run again without >/dev/null to see why)" >&2; exit 1; }
   done
