@@ -534,6 +534,8 @@ class MapView : public ViewPrimitives, public DocumentHost {
   std::atomic<bool> earlyDrawPosted_ = false;
   // Margins that centre content narrower than the window.
   platform::Point ContentMargins();
+  // The part of the window that content between those margins covers.
+  platform::Rect ContentClip(platform::Point margins) const;
   EarlyTiles::Layout FrameLayout(platform::Point margins);
   void HoldWithEarlyTiles(const std::vector<MapObject*>& items, const EarlyTiles::Layout& layout);
   void DrawEarlyTiles();

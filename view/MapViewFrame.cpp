@@ -110,7 +110,7 @@ void MapView::DrawFrame(bool includeHidden, bool mayHoldBack) {
   // Tiles drawn ahead for this very layout stay; the buffer they are in becomes the frame.
   if (!earlyTiles_.IsFor(layout) || earlyTiles_.DrawnCount() == 0 || !SwapHeldBuffer()) earlyTiles_.Forget();
 
-  const platform::Rect imageClip{dx, dy, viewWidth_ - dx, viewHeight_ - dy};
+  const platform::Rect imageClip = ContentClip(margins);
   ClearBackgroundAround(OpaqueImageAreas(items, imageClip));
   if (dx > 0 || dy > 0) ClipDrawing(imageClip);
   DrawItems(items, MapObject::DrawLayer::Image, includeHidden);
@@ -136,6 +136,10 @@ platform::Point MapView::ContentMargins() {
   const int boundedHeight = std::min(viewHeight_, static_cast<int>(document_->GetScaleY() * (contentRect_.bottom - contentRect_.top)));
   if (boundedWidth >= viewWidth_ && boundedHeight >= viewHeight_) return {0, 0};
   return {(viewWidth_ - boundedWidth) / 2, (viewHeight_ - boundedHeight) / 2};
+}
+
+platform::Rect MapView::ContentClip(platform::Point margins) const {
+  return {margins.x, margins.y, viewWidth_ - margins.x, viewHeight_ - margins.y};
 }
 
 EarlyTiles::Layout MapView::FrameLayout(platform::Point margins) {
@@ -189,18 +193,18 @@ void MapView::ForgetEarlyTiles() {
 void MapView::DrawEarlyTiles() {
   if (!earlyTiles_.Active()) return;
   if (!SwapHeldBuffer()) return earlyTiles_.Forget();
-  const EarlyTiles::Layout& layout = earlyTiles_.For();
-  const bool margins = layout.marginX > 0 || layout.marginY > 0;
-  if (margins) ClipDrawing({layout.marginX, layout.marginY, viewWidth_ - layout.marginX, viewHeight_ - layout.marginY});
+  const platform::Point margins{earlyTiles_.For().marginX, earlyTiles_.For().marginY};
+  const bool clipped = margins.x > 0 || margins.y > 0;
+  if (clipped) ClipDrawing(ContentClip(margins));
+  // The items have their view from the frame that laid them out.
   for (MapObject* item : earlyTiles_.Items()) {
-    if (!item->HasFinalPicture() || DrawnEarly(item)) continue;
+    if (!item->HasFinalPicture()) continue;
     const std::optional<platform::Rect> area = item->OpaqueScreenArea();
-    if (!area) continue;
-    item->SetView(this);
+    if (!area || earlyTiles_.WasDrawn(item, *area)) continue;
     item->Draw();
     earlyTiles_.MarkDrawn(item, *area);
   }
-  if (margins) ResetDrawingClip();
+  if (clipped) ResetDrawingClip();
   SwapHeldBuffer();
 }
 
