@@ -185,6 +185,29 @@ class GatedServerTest : public ::testing::Test {
     std::lock_guard lock(mutex_);
     return kept_.size();
   }
+  // Runs the window's queue until count answers are kept.
+  bool AwaitKept(std::size_t count) {
+    for (int i = 0; i < 400 && Kept() < count; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      Host().RunPending();
+    }
+    return Kept() >= count;
+  }
+  // Opens name and teaches the view that its tiles come at once: the opening's tiles are
+  // kept back until its first frame has missed them, and then come. Left to come by
+  // themselves, they may all be in before that frame is drawn on a busy machine, and the
+  // view learns nothing.
+  void OpenLearningQuickTiles(ViewWindow& window, const std::string& name) {
+    Answer(false);
+    std::string error;
+    ASSERT_TRUE(window.Open("ktq://127.0.0.1:" + std::to_string(server_->Port()) + "/" + name + ",0,0,1,left", error))
+        << error;
+    ASSERT_GT(window.View().PendingTileCount(), 0);
+    ASSERT_TRUE(AwaitKept(static_cast<std::size_t>(window.View().PendingTileCount())));
+    Answer(true);
+    Release(Kept());
+    ASSERT_TRUE(RunUntilComplete(window));
+  }
   // Lets the window's loop run, the clock standing still, until the frame is complete.
   bool RunUntilComplete(ViewWindow& window) {
     for (int i = 0; i < 500 && !window.FrameComplete(); ++i) {
@@ -221,15 +244,8 @@ class GatedServerTest : public ::testing::Test {
 TEST_F(GatedServerTest, AFrameWaitsBrieflyForTilesThatLatelyCameQuickly) {
   ViewWindow window(*platform_, {{"CustomErrorHandling", "yes"}, {"showthumbnail", "no"}});
   FlipMapView& view = window.View();
-  std::string error;
-  ASSERT_TRUE(window.Open("ktq://127.0.0.1:" + std::to_string(server_->Port()) + "/gated.ktq,0,0,1,left", error))
-      << error;
-  ASSERT_TRUE(RunUntilComplete(window));
+  ASSERT_NO_FATAL_FAILURE(OpenLearningQuickTiles(window, "gated.ktq"));
   const auto green = Shown(view);
-  // The opening's tiles may all be in before its first frame is drawn; a move whose frame
-  // misses its tiles, which then come at once, is what teaches the view how quick they are.
-  MoveAndDraw(view, 600, 0);
-  ASSERT_TRUE(RunUntilComplete(window));
 
   Answer(false);
   MoveAndDraw(view, 1200, 0);
@@ -263,22 +279,12 @@ class EarlyTilesTest : public GatedServerTest {
     for (const char* colour : {"#FF0000", "#0000FF", "#FFFF00"}) tiles_.push_back(PictureBytes(std::string("xc:") + colour, "jpg", 256));
     for (const Bytes& tile : tiles_) ASSERT_FALSE(tile.empty());
   }
-  // Opens the picture and teaches the view that its tiles come at once.
+  // Opens the picture, teaches the view that its tiles come at once, and has the tiles of
+  // columns 0 to 3 in rows 0 and 1 come.
   void OpenQuickly(ViewWindow& window) {
-    std::string error;
-    ASSERT_TRUE(window.Open("ktq://127.0.0.1:" + std::to_string(server_->Port()) + "/early.ktq,0,0,1,left", error))
-        << error;
-    ASSERT_TRUE(RunUntilComplete(window));
+    ASSERT_NO_FATAL_FAILURE(OpenLearningQuickTiles(window, "early.ktq"));
     MoveAndDraw(window.View(), 600, 0);
     ASSERT_TRUE(RunUntilComplete(window));
-  }
-  // Runs the window's queue until count answers are kept.
-  bool AwaitKept(std::size_t count) {
-    for (int i = 0; i < 400 && Kept() < count; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      Host().RunPending();
-    }
-    return Kept() >= count;
   }
   // Runs the window's queue until the view has composed a frame with all its tiles, as
   // the window does by itself when the last one arrives.
