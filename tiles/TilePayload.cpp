@@ -14,21 +14,40 @@ std::uint8_t LowByte(const std::uint8_t* header, int field) { return header[fiel
 
 }  // namespace
 
-std::optional<TilePayload::Stream> TilePayload::Unwrap(const std::uint8_t* bytes, size_t length, int version) {
+// Where a payload's stream lies, still scrambled when its header says so.
+struct TilePayload::Located {
+  int formatId = -1;
+  const std::uint8_t* bytes = nullptr;
+  size_t length = 0;
+  bool scrambled = false;
+  std::uint8_t key = 0;
+};
+
+std::optional<TilePayload::Located> TilePayload::Locate(const std::uint8_t* bytes, size_t length, int version) {
   if (!bytes && length > 0) return std::nullopt;
-  if (version == 10) return Stream{qmFormatJpeg, std::vector<std::uint8_t>(bytes, bytes + length)};
+  if (version == 10) return Located{qmFormatJpeg, bytes, length};
   if (version != 11 || length < kHeaderSize) return std::nullopt;
-  Stream stream;
-  stream.formatId = KtqFormat::FormatFromTileCode(LowByte(bytes, 1));
-  stream.bytes.assign(bytes + kHeaderSize, bytes + length);
-  if (LowByte(bytes, 0) == 1) KtqFormat::Scramble(stream.bytes.data(), stream.bytes.size(), LowByte(bytes, 2));
+  return Located{KtqFormat::FormatFromTileCode(LowByte(bytes, 1)), bytes + kHeaderSize, length - kHeaderSize,
+                 LowByte(bytes, 0) == 1, LowByte(bytes, 2)};
+}
+
+std::optional<TilePayload::Stream> TilePayload::Unwrap(const std::uint8_t* bytes, size_t length, int version) {
+  const std::optional<Located> located = Locate(bytes, length, version);
+  if (!located) return std::nullopt;
+  Stream stream{located->formatId, std::vector<std::uint8_t>(located->bytes, located->bytes + located->length)};
+  if (located->scrambled) KtqFormat::Scramble(stream.bytes.data(), stream.bytes.size(), located->key);
   return stream;
 }
 
 std::unique_ptr<ViewImage> TilePayload::DecodeTilePayload(const std::uint8_t* bytes, size_t length, int version,
                                                       int tileWidth, int tileHeight) {
+  const std::optional<Located> located = Locate(bytes, length, version);
+  if (!located) return nullptr;
+  // A plain stream decodes where it lies; only a scrambled one is copied to be unscrambled.
+  if (!located->scrambled) {
+    return KtqFormat::DecodeTileStream(located->bytes, located->length, located->formatId, tileWidth, tileHeight);
+  }
   auto stream = Unwrap(bytes, length, version);
-  if (!stream) return nullptr;
   return KtqFormat::DecodeTileStream(stream->bytes.data(), stream->bytes.size(), stream->formatId, tileWidth,
                                      tileHeight);
 }

@@ -40,6 +40,10 @@ class TilePayload {
   // 255, which the reader answers by sniffing.
   static std::vector<std::uint8_t> Encode(const std::uint8_t* stream, size_t length, int version, int formatId,
                                           bool scrambled = false, int key = 0);
+
+ private:
+  struct Located;
+  static std::optional<Located> Locate(const std::uint8_t* bytes, size_t length, int version);
 };
 
 }  // namespace zolvex
