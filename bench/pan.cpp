@@ -4,7 +4,7 @@
 // HTTP tunnel. The server (ktqserve) runs in a process of its own, and each case runs in a
 // fresh viewer process, so that the resident memory shown is the viewer's alone.
 //
-// Each case runs three times, the cases in turn, and the run of median length is reported.
+// Each case runs five times, the cases in turn, and the run of median length is reported.
 // For each case it prints the frames per second (steps over the time the path took, each
 // frame composed after the move and again once complete) and the tiles decoded per second
 // (the distinct tiles the path needed, over the same time), beside the raw decode rate of
@@ -47,7 +47,7 @@ using namespace zolvex;
 using Clock = std::chrono::steady_clock;
 using TileId = std::tuple<int, int, int>;  // level, column, row
 
-constexpr int kWidth = 1920, kHeight = 1080, kSteps = 200, kRounds = 3;
+constexpr int kWidth = 1920, kHeight = 1080, kSteps = 200, kRounds = 5;
 
 long ResidentKb() {
   std::ifstream status("/proc/self/status");
