@@ -31,12 +31,16 @@ std::optional<TilePayload::Located> TilePayload::Locate(const std::uint8_t* byte
                  LowByte(bytes, 0) == 1, LowByte(bytes, 2)};
 }
 
+TilePayload::Stream TilePayload::CopyOut(const Located& located) {
+  Stream stream{located.formatId, std::vector<std::uint8_t>(located.bytes, located.bytes + located.length)};
+  if (located.scrambled) KtqFormat::Scramble(stream.bytes.data(), stream.bytes.size(), located.key);
+  return stream;
+}
+
 std::optional<TilePayload::Stream> TilePayload::Unwrap(const std::uint8_t* bytes, size_t length, int version) {
   const std::optional<Located> located = Locate(bytes, length, version);
   if (!located) return std::nullopt;
-  Stream stream{located->formatId, std::vector<std::uint8_t>(located->bytes, located->bytes + located->length)};
-  if (located->scrambled) KtqFormat::Scramble(stream.bytes.data(), stream.bytes.size(), located->key);
-  return stream;
+  return CopyOut(*located);
 }
 
 std::unique_ptr<ViewImage> TilePayload::DecodeTilePayload(const std::uint8_t* bytes, size_t length, int version,
@@ -47,8 +51,8 @@ std::unique_ptr<ViewImage> TilePayload::DecodeTilePayload(const std::uint8_t* by
   if (!located->scrambled) {
     return KtqFormat::DecodeTileStream(located->bytes, located->length, located->formatId, tileWidth, tileHeight);
   }
-  auto stream = Unwrap(bytes, length, version);
-  return KtqFormat::DecodeTileStream(stream->bytes.data(), stream->bytes.size(), stream->formatId, tileWidth,
+  const Stream stream = CopyOut(*located);
+  return KtqFormat::DecodeTileStream(stream.bytes.data(), stream.bytes.size(), stream.formatId, tileWidth,
                                      tileHeight);
 }
 

@@ -44,6 +44,8 @@ class TilePayload {
  private:
   struct Located;
   static std::optional<Located> Locate(const std::uint8_t* bytes, size_t length, int version);
+  // The located stream copied out, unscrambled.
+  static Stream CopyOut(const Located& located);
 };
 
 }  // namespace zolvex
