@@ -80,12 +80,62 @@ bool TileCache::InsideLevel(int level, int column, int row) const {
 }
 
 std::vector<TileHandle> TileCache::GetTiles(int level, const std::vector<TilePosition>& tiles, bool notify) {
-  std::lock_guard lock(mapLock_);
-  neededLevel_ = level;
-  needed_ = {tiles.begin(), tiles.end()};
   std::vector<TileHandle> result(tiles.size());
-  // First what is at hand; the tiles to ask for are gathered, centre first, and asked for
-  // together.
+  std::vector<std::size_t> asked;
+  {
+    std::lock_guard lock(mapLock_);
+    neededLevel_ = level;
+    needed_ = {tiles.begin(), tiles.end()};
+    // Tiles arriving before the count below are already in when it is made.
+    neededMissing_ = 0;
+    asked = TakeAtHand(level, tiles, result);
+    if (asked.empty()) {
+      CountMissing(level, tiles, result);
+      return result;
+    }
+  }
+  if (notify) {
+    std::vector<int> columns, rows;
+    columns.reserve(tiles.size());
+    rows.reserve(tiles.size());
+    for (auto [c, r] : tiles) {
+      columns.push_back(c);
+      rows.push_back(r);
+    }
+    source_.SetNeededTiles(level, columns, rows);
+  }
+  // Requesting and drafting run without the map lock: the source's threads file the tiles
+  // that arrive meanwhile instead of waiting, with their decoders idle, for this frame.
+  std::vector<std::unique_ptr<ViewImage>> images;
+  {
+    std::unique_lock<std::mutex> workerPaused;
+    if (worker_) workerPaused = worker_->PauseWhileRequesting();
+    std::vector<TilePosition> positions;
+    positions.reserve(asked.size());
+    for (std::size_t j : asked) positions.push_back(tiles[j]);
+    images = source_.RequestTiles(level, positions, 1);
+  }
+  images.resize(asked.size());
+  std::vector<Draft> drafts(asked.size());
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    auto [column, row] = tiles[asked[k]];
+    if (!images[k] && !Find(level, column, row)) drafts[k] = MakeDraft(level, column, row, kMostDraftReduction);
+  }
+  std::lock_guard lock(mapLock_);
+  for (std::size_t k = 0; k < asked.size(); ++k) {
+    const std::size_t j = asked[k];
+    auto [column, row] = tiles[j];
+    TileHandle entry = Lookup(TileKey{level, column, row});
+    if (images[k]) entry = Insert(level, column, row, std::move(images[k]), false);
+    else if (!entry && drafts[k].image) entry = Insert(level, column, row, std::move(drafts[k].image), true, drafts[k].reduction);
+    result[j] = std::move(entry);
+  }
+  CountMissing(level, tiles, result);
+  return result;
+}
+
+std::vector<std::size_t> TileCache::TakeAtHand(int level, const std::vector<TilePosition>& tiles,
+                                               std::vector<TileHandle>& result) {
   std::vector<std::size_t> asked;
   for (size_t j = 0; j < tiles.size(); ++j) {
     auto [column, row] = tiles[j];
@@ -103,44 +153,7 @@ std::vector<TileHandle> TileCache::GetTiles(int level, const std::vector<TilePos
     }
     asked.push_back(j);
   }
-  if (asked.empty()) {
-    CountMissing(level, tiles, result);
-    return result;
-  }
-  if (notify) {
-    std::vector<int> columns, rows;
-    columns.reserve(tiles.size());
-    rows.reserve(tiles.size());
-    for (auto [c, r] : tiles) {
-      columns.push_back(c);
-      rows.push_back(r);
-    }
-    source_.SetNeededTiles(level, columns, rows);
-  }
-  std::unique_lock<std::mutex> workerPaused;
-  if (worker_) workerPaused = worker_->PauseWhileRequesting();
-  std::vector<TilePosition> positions;
-  positions.reserve(asked.size());
-  for (std::size_t j : asked) positions.push_back(tiles[j]);
-  std::vector<std::unique_ptr<ViewImage>> images = source_.RequestTiles(level, positions, 1);
-  for (std::size_t k = 0; k < asked.size(); ++k) {
-    const std::size_t j = asked[k];
-    auto [column, row] = tiles[j];
-    TileHandle entry = Lookup(TileKey{level, column, row});
-    std::unique_ptr<ViewImage> image = k < images.size() ? std::move(images[k]) : nullptr;
-    if (!entry) {
-      if (image) {
-        entry = Insert(level, column, row, std::move(image), false);
-      } else if (Draft draft = MakeDraft(level, column, row, kMostDraftReduction); draft.image) {
-        entry = Insert(level, column, row, std::move(draft.image), true, draft.reduction);
-      }
-    } else if (image) {
-      entry = Insert(level, column, row, std::move(image), false);
-    }
-    result[j] = std::move(entry);
-  }
-  CountMissing(level, tiles, result);
-  return result;
+  return asked;
 }
 
 void TileCache::CountMissing(int level, const std::vector<TilePosition>& tiles, const std::vector<TileHandle>& found) {
@@ -301,12 +314,18 @@ TileCache::Draft TileCache::MakeDraft(int level, int column, int row, int mostRe
   std::vector<int> candidates;
   candidates.push_back(level + 1 < levels ? level + 1 : levels - 1);
   for (int n = level - 1; n >= 0; --n) candidates.push_back(n);
-  std::lock_guard lock(mapLock_);
+  // The map lock covers finding the pictures to copy from; the copying, the bulk of the
+  // work, holds only each source tile's own lock.
   for (int candidate : candidates) {
     if (candidate == level || candidate < 0) continue;
     if (Draft draft = CopyFromLevel(level, column, row, candidate, mostReduction); draft.image) return draft;
   }
-  return CopyFromThumbnail(level, column, row, mostReduction);
+  std::shared_ptr<const ViewImage> thumbnail;
+  {
+    std::lock_guard lock(mapLock_);
+    thumbnail = thumbnail_;
+  }
+  return CopyFromThumbnail(thumbnail.get(), level, column, row, mostReduction);
 }
 
 // The largest power of two, at most mostReduction, by which a source enlarged this much
@@ -326,21 +345,22 @@ void TileCache::SetThumbnail(std::shared_ptr<const ViewImage> thumbnail) {
 
 // The part of the thumbnail that the tile covers, stretched to the tile; the part of an
 // edge tile beyond the level stays background.
-TileCache::Draft TileCache::CopyFromThumbnail(int level, int column, int row, int mostReduction) const {
-  if (!thumbnail_ || !thumbnail_->isValid()) return {};
+TileCache::Draft TileCache::CopyFromThumbnail(const ViewImage* thumbnail, int level, int column, int row,
+                                              int mostReduction) const {
+  if (!thumbnail || !thumbnail->isValid()) return {};
   const int levelWidth = source_.GetLevelWidth(level), levelHeight = source_.GetLevelHeight(level);
   const int tileWidth = source_.GetTileWidth(level), tileHeight = source_.GetTileHeight(level);
   const int width = std::min(tileWidth, levelWidth - column * tileWidth);
   const int height = std::min(tileHeight, levelHeight - row * tileHeight);
   if (width <= 0 || height <= 0) return {};
-  const double rx = double(thumbnail_->getWidth()) / levelWidth, ry = double(thumbnail_->getHeight()) / levelHeight;
-  const int left = std::min(static_cast<int>(rx * column * tileWidth), thumbnail_->getWidth() - 1);
-  const int top = std::min(static_cast<int>(ry * row * tileHeight), thumbnail_->getHeight() - 1);
+  const double rx = double(thumbnail->getWidth()) / levelWidth, ry = double(thumbnail->getHeight()) / levelHeight;
+  const int left = std::min(static_cast<int>(rx * column * tileWidth), thumbnail->getWidth() - 1);
+  const int top = std::min(static_cast<int>(ry * row * tileHeight), thumbnail->getHeight() - 1);
   const int right = std::clamp(static_cast<int>(std::ceil(rx * (double(column) * tileWidth + width))), left + 1,
-                               thumbnail_->getWidth());
+                               thumbnail->getWidth());
   const int bottom = std::clamp(static_cast<int>(std::ceil(ry * (double(row) * tileHeight + height))), top + 1,
-                                thumbnail_->getHeight());
-  auto part = thumbnail_->subImage(left, top, right - left, bottom - top);
+                                thumbnail->getHeight());
+  auto part = thumbnail->subImage(left, top, right - left, bottom - top);
   if (!part || !part->increaseBpp(24)) return {};
   const int reduction = ReductionFor(level, 1 / rx, 1 / ry, mostReduction);
   Draft draft{BackgroundTile(level, reduction), reduction};
@@ -374,12 +394,15 @@ TileCache::Draft TileCache::CopyFromLevel(int level, int column, int row, int ca
   const int lastRow = std::min(static_cast<int>(std::ceil((ay + ah) / candidateTileHeight)) - 1,
                                source_.GetRows(candidate) - 1);
   if (lastColumn < firstColumn || lastRow < firstRow) return {};
-  std::vector<CComponentTile*> covering;
-  for (int r = firstRow; r <= lastRow; ++r) {
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-      auto found = entries_.find(TileKey{candidate, c, r});
-      if (found == entries_.end() || !found->second->IsLoaded()) return {};
-      covering.push_back(found->second.get());
+  std::vector<TileHandle> covering;
+  {
+    std::lock_guard lock(mapLock_);
+    for (int r = firstRow; r <= lastRow; ++r) {
+      for (int c = firstColumn; c <= lastColumn; ++c) {
+        auto found = entries_.find(TileKey{candidate, c, r});
+        if (found == entries_.end() || !found->second->IsLoaded()) return {};
+        covering.push_back(found->second);
+      }
     }
   }
   const int reduction = ReductionFor(level, 1 / rx, 1 / ry, mostReduction);
@@ -388,7 +411,7 @@ TileCache::Draft TileCache::CopyFromLevel(int level, int column, int row, int ca
   ViewImage& target = *draft.image;
   // Candidate pixels per pixel of the draft.
   const double px = rx * reduction, py = ry * reduction;
-  for (CComponentTile* tile : covering) {
+  for (const TileHandle& tile : covering) {
     const int turns = CComponentTile::QuarterTurns(tile->Rotation());
     tile->WithImage([&](const ViewImage* turned) {
       if (!turned) return;

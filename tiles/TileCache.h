@@ -122,6 +122,10 @@ class TileCache : public TileSourceListener {
   void RecordFailure(const TileKey& key);
   TileHandle ShowForGood(const TileKey& key);
   TileHandle Insert(int level, int column, int row, std::unique_ptr<ViewImage> image, bool draft, int reduction = 1);
+  // Puts the tiles that can be shown as they are into result; the indices of the others,
+  // which are to be asked for. Under the map lock.
+  std::vector<std::size_t> TakeAtHand(int level, const std::vector<TilePosition>& tiles,
+                                      std::vector<TileHandle>& result);
   void CountMissing(int level, const std::vector<TilePosition>& tiles, const std::vector<TileHandle>& found);
   // Counts in the picture of a tile that was missing; true when it was the last one
   // the view waited for.
@@ -132,7 +136,7 @@ class TileCache : public TileSourceListener {
   // mostReduction 1 asks for a picture at the tile's own resolution.
   Draft MakeDraft(int level, int column, int row, int mostReduction);
   Draft CopyFromLevel(int level, int column, int row, int candidate, int mostReduction);
-  Draft CopyFromThumbnail(int level, int column, int row, int mostReduction) const;
+  Draft CopyFromThumbnail(const ViewImage* thumbnail, int level, int column, int row, int mostReduction) const;
   int ReductionFor(int level, double enlargeX, double enlargeY, int mostReduction) const;
 
   TileSource& source_;
