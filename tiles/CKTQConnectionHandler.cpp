@@ -53,8 +53,14 @@ int CKTQConnectionHandler::ProtocolVersion() const {
 }
 
 void CKTQConnectionHandler::Enqueue(TileRequest request) {
-  if (!worker_ || closed_) return;
-  worker_->Post([this, request = std::move(request)]() mutable { HandleEnqueue(std::move(request)); });
+  std::vector<TileRequest> requests;
+  requests.push_back(std::move(request));
+  EnqueueAll(std::move(requests));
+}
+
+void CKTQConnectionHandler::EnqueueAll(std::vector<TileRequest> requests) {
+  if (!worker_ || closed_ || requests.empty()) return;
+  worker_->Post([this, requests = std::move(requests)]() mutable { HandleEnqueue(std::move(requests)); });
 }
 
 void CKTQConnectionHandler::SetNeededTiles(int level, std::vector<std::pair<int, int>> columnsAndRows) {
@@ -103,21 +109,27 @@ void CKTQConnectionHandler::Count(const TileRequest& request, int delta) {
   else adjust(pendingFiles_, request.name);
 }
 
-void CKTQConnectionHandler::HandleEnqueue(TileRequest request) {
+void CKTQConnectionHandler::HandleEnqueue(std::vector<TileRequest> requests) {
   // After Close, whatever is still queued for the worker is dropped unread, so that closing
   // never waits for thousands of requests to be filed first.
   if (closed_) return;
+  bool send = false;
   {
     std::lock_guard lock(listMutex_);
-    // A request already queued (kept from a closed connection) is sent by this one: the
-    // next request is what reconnects.
-    if (Pending(request) && queue_.empty()) return;
-    if (!Pending(request)) {
-      Count(request, +1);
-      queue_.push_back(std::move(request));
-    }
+    for (TileRequest& request : requests) send = File(std::move(request)) || send;
   }
-  worker_->Post([this] { HandleSendNext(); });
+  // Sending is a message of its own, so that a needed set posted meanwhile still drops
+  // what it no longer needs before it is written.
+  if (send) worker_->Post([this] { HandleSendNext(); });
+}
+
+bool CKTQConnectionHandler::File(TileRequest request) {
+  // A request already queued (kept from a closed connection) is sent by this one: the
+  // next request is what reconnects.
+  if (Pending(request)) return !queue_.empty();
+  Count(request, +1);
+  queue_.push_back(std::move(request));
+  return true;
 }
 
 void CKTQConnectionHandler::HandleSendNext() {

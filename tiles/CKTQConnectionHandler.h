@@ -56,6 +56,9 @@ class CKTQConnectionHandler : private TileSocket::Events {
 
   // Queues a request unless one for the same tile (or file name) is queued or written.
   void Enqueue(TileRequest request);
+  // Enqueue for each request, in order, with one message to the worker: a frame's
+  // requests then go out together instead of waking the worker once each.
+  void EnqueueAll(std::vector<TileRequest> requests);
   // The tiles of level the view needs now: queued tile requests that are not sticky are
   // dropped, written ones outside the set are cancelled; file requests are kept.
   void SetNeededTiles(int level, std::vector<std::pair<int, int>> columnsAndRows);
@@ -73,7 +76,9 @@ class CKTQConnectionHandler : private TileSocket::Events {
   // Messages, run on the worker thread.
   void HandleConnect();
   void HandleSendNext();
-  void HandleEnqueue(TileRequest request);
+  void HandleEnqueue(std::vector<TileRequest> requests);
+  // Files a request in the queue; false when it is not to be sent.
+  bool File(TileRequest request);
   void HandleNeededSet(int level, const std::vector<std::pair<int, int>>& columnsAndRows);
   void HandleClose();
   void HandleQuit();

@@ -116,6 +116,18 @@ std::unique_ptr<ViewImage> SocketTileSource::RequestTile(const std::string&, int
   return nullptr;
 }
 
+std::vector<std::unique_ptr<ViewImage>> SocketTileSource::RequestTiles(int level,
+                                                                       const std::vector<std::pair<int, int>>& tiles,
+                                                                       int priority) {
+  if (IsLoaded() && handler_ && !closed_) {
+    std::vector<TileRequest> requests;
+    requests.reserve(tiles.size());
+    for (auto [column, row] : tiles) requests.push_back(TileRequest::ForTile(level, column, row, priority));
+    handler_->EnqueueAll(std::move(requests));
+  }
+  return std::vector<std::unique_ptr<ViewImage>>(tiles.size());
+}
+
 void SocketTileSource::SetNeededTiles(int level, const std::vector<int>& columns, const std::vector<int>& rows) {
   if (!handler_ || closed_) return;
   std::vector<std::pair<int, int>> pairs;

@@ -22,6 +22,8 @@ class SocketTileSource : public TileSource, public KtqConnectionClient {
   std::unique_ptr<ViewImage> RequestTile(const std::string& name, int level, int column, int row,
                                          int priority) override;
   using TileSource::RequestTile;
+  std::vector<std::unique_ptr<ViewImage>> RequestTiles(int level, const std::vector<std::pair<int, int>>& tiles,
+                                                       int priority) override;
   std::unique_ptr<ViewImage> GetThumbnail() override;
   std::optional<LevelInfo> LevelAt(int level) const override;
   int GetLevelCount() const override;

@@ -163,15 +163,20 @@ void TileSocket::OnWritable() {
 }
 
 void TileSocket::WriteSendList() {
+  // The lines waiting go out as one block, so that a burst of requests costs one write
+  // here and reaches the server in one read.
+  std::string block;
+  bool full = false;
   while (state_ == State::Open && !sendList_.empty()) {
-    if (connection_->PendingSendBytes() >= kSendWindow) {
-      sending_ = true;  // resumed by OnWritable
-      return;
+    if (connection_->PendingSendBytes() + block.size() >= kSendWindow) {
+      full = true;
+      break;
     }
-    SendBytes(sendList_.front().Line());
+    block += sendList_.front().Line();
     sendList_.pop_front();
   }
-  sending_ = false;
+  sending_ = full;  // a full window resumes with OnWritable
+  if (!block.empty()) SendBytes(block);
 }
 
 void TileSocket::SendBytes(const std::string& text) {
