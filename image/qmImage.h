@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "image/BlockRecycler.h"
 #include "image/qmFormatId.h"
 
 namespace zolvex {
@@ -191,6 +192,11 @@ class qmImage {
     UnclearedAllocator() = default;
     template <typename U>
     UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    // Pixel blocks come from the recycler, which keeps freed ones for the next picture.
+    T* allocate(std::size_t count) { return reinterpret_cast<T*>(BlockRecycler::Shared().Take(count * sizeof(T))); }
+    void deallocate(T* at, std::size_t count) noexcept {
+      BlockRecycler::Shared().Give(reinterpret_cast<std::uint8_t*>(at), count * sizeof(T));
+    }
     template <typename U>
     void construct(U* at) noexcept {
       ::new (static_cast<void*>(at)) U;
