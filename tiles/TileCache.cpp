@@ -126,8 +126,11 @@ std::vector<TileHandle> TileCache::GetTiles(int level, const std::vector<TilePos
     const std::size_t j = asked[k];
     auto [column, row] = tiles[j];
     TileHandle entry = Lookup(TileKey{level, column, row});
-    if (images[k]) entry = Insert(level, column, row, std::move(images[k]), false);
-    else if (!entry && drafts[k].image) entry = Insert(level, column, row, std::move(drafts[k].image), true, drafts[k].reduction);
+    if (images[k]) {
+      entry = Insert(level, column, row, std::move(images[k]), false);
+    } else if (!entry && drafts[k].image) {
+      entry = Insert(level, column, row, std::move(drafts[k].image), true, drafts[k].reduction);
+    }
     result[j] = std::move(entry);
   }
   CountMissing(level, tiles, result);
