@@ -32,8 +32,9 @@ else
 fi
 
 echo "== fuzz: configure and build in $build"
+# Line tables (-g1) are all a crash report needs, and they build faster than full debug information.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZOLVEX_FUZZ=ON -DZOLVEX_BUILD_TESTS=OFF -DZOLVEX_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DZOLVEX_FUZZ=ON -DZOLVEX_BUILD_TESTS=OFF -DZOLVEX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 # Runs one target; its log and a result line go to $build/fuzz-logs/.

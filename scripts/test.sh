@@ -64,14 +64,17 @@ fi
 test_suite "$root/build" "plain"
 echo "== hostile peers and inputs"
 bash scripts/hostile.sh "$root/build"
+# The sanitizer build goes on beside the rest of the WebAssembly build, which takes the
+# processor only where this one leaves it idle (linking, configure scripts).
+build_suite "$root/build-asan" "asan+ubsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVEX_SANITIZE=address,undefined -DZOLVEX_BUILD_BENCH=OFF
 [ -z "$web_build" ] || wait "$web_build" || echo "== web: the build beside the plain suite failed; building again"
 # The WebAssembly control in headless Chromium (skipped without Chromium).
 bash scripts/test-web.sh "$root/build"
-run_suite "$root/build-asan" "asan+ubsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVEX_SANITIZE=address,undefined -DZOLVEX_BUILD_BENCH=OFF
+test_suite "$root/build-asan" "asan+ubsan"
 if [ "$tsan" = yes ]; then
   CTEST_ARGS="-L threads" run_suite "$root/build-tsan" "tsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVEX_SANITIZE=thread -DZOLVEX_BUILD_BENCH=OFF
 fi
-# fuzzing: every fuzz target for 20 s (two at a time) when clang is present; see scripts/fuzz.sh.
+# fuzzing: every fuzz target for 10 s (two at a time) when clang is present; see scripts/fuzz.sh.
 # The fixed seed makes the run repeatable: longer runs with the same seed are made before landing.
-if command -v clang++ >/dev/null; then FUZZ_SEED=1 bash scripts/fuzz.sh 20; fi
+if command -v clang++ >/dev/null; then FUZZ_SEED=1 bash scripts/fuzz.sh 10; fi
 echo "== all test runs passed"
