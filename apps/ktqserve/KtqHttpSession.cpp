@@ -140,17 +140,21 @@ KtqHttpSession::Answer KtqHttpSession::AnswerFor(const KtqServerContext& context
   const std::string name = path.substr(0, slash);
   const std::string what = path.substr(slash + 1);
   std::optional<std::vector<std::uint8_t>> payload;
+  std::optional<std::int64_t> modified;
   if (what == "c0") {
     payload = context.store->ReadFile(name, kMaxPayload);
   } else if (what == "d0") {
     payload = context.store->ReadThumbnail(name);
   } else if (what == "a1" || what.rfind("b1", 0) == 0) {
     auto image = context.store->OpenImage(name);
-    if (image) payload = what == "a1" ? DescriptionV11(*image) : TileFor(context, *image, what.substr(2));
+    if (image) {
+      payload = what == "a1" ? DescriptionV11(*image) : TileFor(context, *image, what.substr(2));
+      modified = image->modifiedSeconds;
+    }
   }
   if (!payload || payload->size() > (what == "a1" ? kMaxDescription : kMaxPayload)) return {404, {}, 0};
   answer.body = Framed(*payload);
-  answer.lastModified = ModifiedSeconds(*context.store, name);
+  answer.lastModified = modified ? *modified : ModifiedSeconds(*context.store, name);
   return answer;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "tiles/TileRequest.h"
 
 namespace zolvex {
@@ -27,8 +28,8 @@ bool IsInside(const fs::path& path, const fs::path& root) {
 
 }  // namespace
 
-KtqImageStore::KtqImageStore(fs::path root, int protocolVersion)
-    : root_(fs::weakly_canonical(root)), protocolVersion_(protocolVersion) {
+KtqImageStore::KtqImageStore(fs::path root, int protocolVersion, std::chrono::milliseconds recheckInterval)
+    : root_(fs::weakly_canonical(root)), protocolVersion_(protocolVersion), recheckInterval_(recheckInterval) {
   if (root_.filename().empty()) root_ = root_.parent_path();  // "/srv/maps/" names "/srv/maps"
 }
 
@@ -49,6 +50,24 @@ std::optional<fs::path> KtqImageStore::Resolve(const std::string& name) const {
 }
 
 std::shared_ptr<const KtqImageStore::Image> KtqImageStore::OpenImage(const std::string& name) {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard lock(mutex_);
+    auto it = lately_.find(name);
+    if (it != lately_.end() && now - it->second.at < recheckInterval_) return it->second.image;
+  }
+  auto image = OpenChecked(name);
+  std::lock_guard lock(mutex_);
+  if (!image) {
+    lately_.erase(name);
+    return nullptr;
+  }
+  if (lately_.size() >= kMaxOpenImages) lately_.clear();
+  lately_[name] = Checked{image, now};
+  return image;
+}
+
+std::shared_ptr<const KtqImageStore::Image> KtqImageStore::OpenChecked(const std::string& name) {
   auto path = Resolve(name);
   std::error_code error;
   if (!path || !fs::is_regular_file(*path, error)) return nullptr;
@@ -74,6 +93,7 @@ std::shared_ptr<const KtqImageStore::Image> KtqImageStore::Load(const std::strin
   auto image = std::make_shared<Image>();
   image->name = name;
   if (!image->file.Open(path.string())) return nullptr;
+  image->modifiedSeconds = platform::FileModificationTime(path.string()).value_or(0);
   ImageDescription description;
   description.levels = image->file.Levels();
   description.version = protocolVersion_;

@@ -185,3 +185,25 @@ TEST_F(Session, TheHttpPortServesThePageFolderBesideTheTunnelWithIsolationHeader
   EXPECT_NE(head.find("\r\nCross-Origin-Opener-Policy: same-origin\r\n"), std::string::npos) << head;
   EXPECT_NE(head.find("\r\nCross-Origin-Embedder-Policy: require-corp\r\n"), std::string::npos) << head;
 }
+
+// The tunnel opens the image once a request: within the recheck interval the store answers
+// from what it has, and a file replaced on disk is served anew once the interval has passed.
+TEST(ImageStore, AReplacedImageIsOpenedAnewOnceTheRecheckIntervalHasPassed) {
+  TempDir dir;
+  ASSERT_TRUE(WriteTestImage(dir.File("a.ktq"), 3, 32));
+  KtqImageStore patient{dir.Path(), 11, std::chrono::hours(1)};
+  KtqImageStore eager{dir.Path(), 11, std::chrono::milliseconds(0)};
+  auto first = patient.OpenImage("/a.ktq");
+  ASSERT_TRUE(first && eager.OpenImage("/a.ktq"));
+  EXPECT_EQ(first->file.Levels().size(), 3u);
+  EXPECT_GT(first->modifiedSeconds, 0);
+
+  ASSERT_TRUE(WriteTestImage(dir.File("a.ktq"), 1, 16));
+  EXPECT_EQ(patient.OpenImage("/a.ktq"), first);
+  auto replaced = eager.OpenImage("/a.ktq");
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->file.Levels().size(), 1u);
+
+  std::filesystem::remove(dir.File("a.ktq"));
+  EXPECT_EQ(eager.OpenImage("/a.ktq"), nullptr);
+}
