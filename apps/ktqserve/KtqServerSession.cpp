@@ -23,14 +23,13 @@ constexpr std::int32_t kLoadRefused = 1;
 constexpr std::int32_t kCodeAccessDenied = 401;
 constexpr std::int32_t kCodeNotFound = 404;
 
-std::vector<std::uint8_t> FrameOf(std::int32_t type, std::int32_t number, const std::vector<std::uint8_t>& payload) {
-  std::vector<std::uint8_t> frame;
-  frame.reserve(payload.size() + 12);
-  AppendBE32(frame, static_cast<std::int32_t>(payload.size() + 8));
-  AppendBE32(frame, type);
-  AppendBE32(frame, number);
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  return frame;
+// Appends a frame: its length, type and request number, then the payload.
+void AppendFrame(std::vector<std::uint8_t>& out, std::int32_t type, std::int32_t number,
+                 const std::vector<std::uint8_t>& payload) {
+  AppendBE32(out, static_cast<std::int32_t>(payload.size() + 8));
+  AppendBE32(out, type);
+  AppendBE32(out, number);
+  out.insert(out.end(), payload.begin(), payload.end());
 }
 
 // "level row column [priority]" of a tile line; false when a number is missing.
@@ -45,11 +44,19 @@ struct KtqServerSession::State {
   State(std::shared_ptr<platform::ServerConnection> c, const KtqServerContext& ctx, platform::WorkerThread& w)
       : connection(c), context(ctx), worker(w), peer(c->Peer()) {}
 
-  void Send(std::vector<std::uint8_t> bytes) {
-    bytesSent += bytes.size();
-    if (auto open = connection.lock()) open->Write(std::move(bytes));
+  // Answers of one turn gather here and go to the connection as one block: one hand-over
+  // to its network thread and one write for several tiles.
+  void Send(std::int32_t type, std::int32_t number, const std::vector<std::uint8_t>& payload) {
+    const std::size_t before = outbox.size();
+    AppendFrame(outbox, type, number, payload);
+    bytesSent += outbox.size() - before;
   }
-  void Fail(std::int32_t number) { Send(FrameOf(kFailure, number, {})); }
+  void Flush() {
+    if (outbox.empty()) return;
+    if (auto open = connection.lock()) open->Write(std::move(outbox));
+    outbox = {};
+  }
+  void Fail(std::int32_t number) { Send(kFailure, number, {}); }
   void Answer(const Request& request);
   void AnswerLoad(const Request& request);
   void AnswerTile(const Request& request);
@@ -73,6 +80,7 @@ struct KtqServerSession::State {
 
   // Worker only.
   std::shared_ptr<const KtqImageStore::Image> image;
+  std::vector<std::uint8_t> outbox;
   std::atomic<std::uint64_t> requests = 0;
   std::atomic<std::uint64_t> bytesSent = 0;
 };
@@ -156,32 +164,39 @@ void KtqServerSession::HandleLine(const std::string& line) {
 }
 
 void KtqServerSession::AnswerNext(const std::shared_ptr<State>& state) {
-  Request request;
-  bool answering = false;
   auto connection = state->connection.lock();
-  {
-    std::lock_guard lock(state->mutex);
-    if (state->queue.empty() || state->closed || !connection) {
-      state->scheduled = false;
-      return;
-    }
-    if (connection->UnsentBytes() > platform::ServerConnection::kUnsentHighWater) {
-      // The client does not read: answer no more until it has (OnWritable goes on).
-      state->waitingForWritable = true;
-    } else {
-      request = std::move(state->queue.front());
-      state->queue.pop_front();
-      answering = true;
-      if (state->readingPaused && state->queue.size() <= kMaxQueuedRequests / 2) {
-        state->readingPaused = false;
-        connection->ResumeReading();
-      }
-    }
+  Next next = Next::Answer;
+  while (state->outbox.size() < kTurnBytes) {
+    Request request;
+    next = TakeNext(*state, connection.get(), request);
+    if (next != Next::Answer) break;
+    state->Answer(request);
   }
-  if (!answering) return connection->CallWhenWritable();
-  state->Answer(request);
-  // One answer per turn, so cancellations and other connections get their turn too.
-  state->worker.Post([state] { AnswerNext(state); });
+  state->Flush();
+  if (next == Next::WaitForReader) return connection->CallWhenWritable();
+  // A turn ends after some answers, so cancellations and other connections get their turn too.
+  if (next == Next::Answer) state->worker.Post([state] { AnswerNext(state); });
+}
+
+KtqServerSession::Next KtqServerSession::TakeNext(State& state, platform::ServerConnection* connection,
+                                                  Request& request) {
+  std::lock_guard lock(state.mutex);
+  if (state.queue.empty() || state.closed || !connection) {
+    state.scheduled = false;
+    return Next::Idle;
+  }
+  if (connection->UnsentBytes() + state.outbox.size() > platform::ServerConnection::kUnsentHighWater) {
+    // The client does not read: answer no more until it has (OnWritable goes on).
+    state.waitingForWritable = true;
+    return Next::WaitForReader;
+  }
+  request = std::move(state.queue.front());
+  state.queue.pop_front();
+  if (state.readingPaused && state.queue.size() <= kMaxQueuedRequests / 2) {
+    state.readingPaused = false;
+    connection->ResumeReading();
+  }
+  return Next::Answer;
 }
 
 void KtqServerSession::State::Answer(const Request& request) {
@@ -210,16 +225,14 @@ void KtqServerSession::State::AnswerLoad(const Request& request) {
     std::lock_guard lock(mutex);
     imageName = name;
   }
-  Send(FrameOf(kResult, request.number, image->description));
+  Send(kResult, request.number, image->description);
 }
 
 void KtqServerSession::State::RefuseLoad(std::int32_t number, std::int32_t code) {
-  std::vector<std::uint8_t> answer;
-  AppendBE32(answer, 12);
-  AppendBE32(answer, kLoadRefused);
-  AppendBE32(answer, number);
-  AppendBE32(answer, code);
-  Send(std::move(answer));
+  std::vector<std::uint8_t> reason;
+  AppendBE32(reason, code);
+  Send(kLoadRefused, number, reason);
+  Flush();
   if (auto open = connection.lock()) open->CloseAfterWrites();
 }
 
@@ -228,7 +241,7 @@ void KtqServerSession::State::AnswerTile(const Request& request) {
   if (!image || !ParseTileAddress(request.argument, level, row, column)) return Fail(request.number);
   auto payload = TilePayloadFor(level, column, row);
   if (!payload || payload->size() > kMaxPayload) return Fail(request.number);
-  Send(FrameOf(kResult, request.number, *payload));
+  Send(kResult, request.number, *payload);
 }
 
 std::optional<std::vector<std::uint8_t>> KtqServerSession::State::TilePayloadFor(int level, int column,
@@ -257,7 +270,7 @@ void KtqServerSession::State::AnswerFile(const Request& request, bool thumbnail)
   if (thumbnail && lower.ends_with(".ktq")) data = context.store->ReadThumbnail(name);
   else data = context.store->ReadFile(name, kMaxPayload);
   if (!data || data->size() > kMaxPayload) return Fail(request.number);
-  Send(FrameOf(kResult, request.number, *data));
+  Send(kResult, request.number, *data);
 }
 
 }  // namespace zolvex

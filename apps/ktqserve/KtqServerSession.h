@@ -30,8 +30,9 @@ struct KtqServerContext {
 };
 
 // One client connection of a tile server. Request lines are read on the server's network
-// threads and queued; a worker thread answers the queue in order, one request at a time,
-// so a CANCELTILE that arrives while tiles wait takes its tile out before it is sent.
+// threads and queued; a worker thread answers the queue in order, in turns of a few answers
+// sent as one block, so a CANCELTILE that arrives while tiles wait takes its tile out before
+// it is sent.
 class KtqServerSession : public platform::ServerSession {
  public:
   static constexpr std::size_t kMaxLineLength = 4096;
@@ -40,6 +41,8 @@ class KtqServerSession : public platform::ServerSession {
   // Requests waiting for the worker; beyond this the connection stops reading until half
   // of them are answered, so a client that pipelines without end is held back.
   static constexpr std::size_t kMaxQueuedRequests = 1024;
+  // A turn of answering ends once its answers reach this many bytes.
+  static constexpr std::size_t kTurnBytes = 64 << 10;
 
   KtqServerSession(std::shared_ptr<platform::ServerConnection> connection, const KtqServerContext& context,
                    platform::WorkerThread& worker);
@@ -60,7 +63,12 @@ class KtqServerSession : public platform::ServerSession {
 
   void HandleLine(const std::string& line);
   void CloseForOverlongLine();
+  // What a turn of answering does next.
+  enum class Next { Answer, Idle, WaitForReader };
+
   static void AnswerNext(const std::shared_ptr<State>& state);
+  // The next queued request to answer, under the state's lock.
+  static Next TakeNext(State& state, platform::ServerConnection* connection, Request& request);
 
   std::shared_ptr<State> state_;
   std::string pending_;  // bytes of an incomplete line
