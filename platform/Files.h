@@ -19,5 +19,14 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 std::string MakeTempFile(const std::string& suffix);
 std::string TempFolder();
 std::optional<std::int64_t> FileModificationTime(const std::string& path);  // seconds since 1970
+// What one look at a file tells: whether it is a regular file, its size and when it was
+// last modified. Two stamps differ when the file was changed or replaced.
+struct FileStamp {
+  bool regular = false;
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;  // nanoseconds since 1970
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StatFile(const std::string& path);
 
 }  // namespace zolvex::platform

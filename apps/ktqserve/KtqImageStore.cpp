@@ -5,7 +5,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "platform/Files.h"
 #include "tiles/TileRequest.h"
 
 namespace zolvex {
@@ -51,49 +50,57 @@ std::optional<fs::path> KtqImageStore::Resolve(const std::string& name) const {
 
 std::shared_ptr<const KtqImageStore::Image> KtqImageStore::OpenImage(const std::string& name) {
   const auto now = std::chrono::steady_clock::now();
-  {
-    std::lock_guard lock(mutex_);
-    auto it = lately_.find(name);
-    if (it != lately_.end() && now - it->second.at < recheckInterval_) return it->second.image;
-  }
-  auto image = OpenChecked(name);
+  if (auto image = Lately(name, now)) return image;
+  std::filesystem::path path;
+  auto image = OpenResolved(name, path);
   std::lock_guard lock(mutex_);
   if (!image) {
     lately_.erase(name);
     return nullptr;
   }
   if (lately_.size() >= kMaxOpenImages) lately_.clear();
-  lately_[name] = Checked{image, now};
+  lately_[name] = Checked{image, path, now};
   return image;
 }
 
-std::shared_ptr<const KtqImageStore::Image> KtqImageStore::OpenChecked(const std::string& name) {
-  auto path = Resolve(name);
-  std::error_code error;
-  if (!path || !fs::is_regular_file(*path, error)) return nullptr;
-  auto modified = fs::last_write_time(*path, error);
-  auto size = fs::file_size(*path, error);
-  if (error) return nullptr;
+std::shared_ptr<const KtqImageStore::Image> KtqImageStore::Lately(const std::string& name,
+                                                                  std::chrono::steady_clock::time_point now) {
+  Checked checked;
   {
     std::lock_guard lock(mutex_);
-    auto it = images_.find(*path);
-    if (it != images_.end() && it->second.modified == modified && it->second.size == size &&
-        it->second.image->name == name)
-      return it->second.image;
+    auto it = lately_.find(name);
+    if (it == lately_.end() || now - it->second.at >= recheckInterval_) return nullptr;
+    checked = it->second;
   }
-  auto image = Load(name, *path);
+  auto stamp = platform::StatFile(checked.path.string());
+  return stamp && *stamp == checked.image->stamp ? checked.image : nullptr;
+}
+
+std::shared_ptr<const KtqImageStore::Image> KtqImageStore::OpenResolved(const std::string& name, fs::path& path) {
+  auto resolved = Resolve(name);
+  if (!resolved) return nullptr;
+  path = *resolved;
+  auto stamp = platform::StatFile(path.string());
+  if (!stamp || !stamp->regular) return nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = images_.find(path);
+    if (it != images_.end() && it->second->stamp == *stamp && it->second->name == name) return it->second;
+  }
+  auto image = Load(name, path, *stamp);
   if (!image) return nullptr;
   std::lock_guard lock(mutex_);
   if (images_.size() >= kMaxOpenImages) images_.clear();  // connections keep theirs alive
-  images_[*path] = Entry{modified, size, image};
+  images_[path] = image;
   return image;
 }
 
-std::shared_ptr<const KtqImageStore::Image> KtqImageStore::Load(const std::string& name, const fs::path& path) const {
+std::shared_ptr<const KtqImageStore::Image> KtqImageStore::Load(const std::string& name, const fs::path& path,
+                                                                const platform::FileStamp& stamp) const {
   auto image = std::make_shared<Image>();
   image->name = name;
   if (!image->file.Open(path.string())) return nullptr;
-  image->modifiedSeconds = platform::FileModificationTime(path.string()).value_or(0);
+  image->stamp = stamp;
   ImageDescription description;
   description.levels = image->file.Levels();
   description.version = protocolVersion_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "tiles/ImageDescription.h"
 #include "tiles/KtqLocalFile.h"
 
@@ -18,9 +19,9 @@ namespace zolvex {
 // its path from the root ("/maps/a.ktq"). A name that leads outside the root (by "..",
 // or by a link that points elsewhere) names nothing. Opened images are kept and shared
 // by every connection until their file changes. A name asked for again within the recheck
-// interval gets its image without looking at the disk: the tunnel asks once a tile, and
-// resolving and checking the file each time cost a dozen system calls a tile. A file
-// replaced is served anew after at most that interval.
+// interval is not resolved again, only its file looked at once: the tunnel names the image
+// in every request, and resolving it each time cost a dozen system calls a tile. A file
+// changed or replaced is served anew at once.
 class KtqImageStore {
  public:
   // Attached files larger than this are left to GETFILE.
@@ -33,7 +34,8 @@ class KtqImageStore {
     std::string name;  // as requested, "/maps/a.ktq"
     KtqLocalFile file;
     std::vector<std::uint8_t> description;  // encoded in the store's protocol version
-    std::int64_t modifiedSeconds = 0;       // the file's modification time, seconds since 1970
+    platform::FileStamp stamp;              // the file as it was opened
+    std::int64_t ModifiedSeconds() const { return stamp.modifiedNs / 1'000'000'000; }
   };
   static constexpr std::chrono::milliseconds kRecheckInterval{1000};
 
@@ -53,20 +55,19 @@ class KtqImageStore {
   int ProtocolVersion() const { return protocolVersion_; }
 
  private:
-  struct Entry {
-    std::filesystem::file_time_type modified;
-    std::uintmax_t size = 0;
-    std::shared_ptr<const Image> image;
-  };
   struct Checked {
     std::shared_ptr<const Image> image;
+    std::filesystem::path path;  // the name resolved
     std::chrono::steady_clock::time_point at;
   };
   static constexpr std::size_t kMaxOpenImages = 64;
 
-  // The image of that name after checking its file on disk.
-  std::shared_ptr<const Image> OpenChecked(const std::string& name);
-  std::shared_ptr<const Image> Load(const std::string& name, const std::filesystem::path& path) const;
+  // The image of that name, its name resolved again.
+  std::shared_ptr<const Image> OpenResolved(const std::string& name, std::filesystem::path& path);
+  // The image lately opened under that name while its file is unchanged.
+  std::shared_ptr<const Image> Lately(const std::string& name, std::chrono::steady_clock::time_point now);
+  std::shared_ptr<const Image> Load(const std::string& name, const std::filesystem::path& path,
+                                    const platform::FileStamp& stamp) const;
   // The files beside an image, named as a client would ask for them.
   void AttachFilesBeside(const std::string& name, const std::filesystem::path& path, ImageDescription& description) const;
 
@@ -74,7 +75,7 @@ class KtqImageStore {
   int protocolVersion_;
   std::chrono::milliseconds recheckInterval_;
   std::mutex mutex_;
-  std::map<std::filesystem::path, Entry> images_;
+  std::map<std::filesystem::path, std::shared_ptr<const Image>> images_;
   std::map<std::string, Checked> lately_;  // by name as requested
 };
 

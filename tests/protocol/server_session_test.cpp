@@ -186,24 +186,24 @@ TEST_F(Session, TheHttpPortServesThePageFolderBesideTheTunnelWithIsolationHeader
   EXPECT_NE(head.find("\r\nCross-Origin-Embedder-Policy: require-corp\r\n"), std::string::npos) << head;
 }
 
-// The tunnel opens the image once a request: within the recheck interval the store answers
-// from what it has, and a file replaced on disk is served anew once the interval has passed.
-TEST(ImageStore, AReplacedImageIsOpenedAnewOnceTheRecheckIntervalHasPassed) {
+// The tunnel opens the image once a request: the store keeps the name's resolved path for a
+// while, but a file changed or replaced meanwhile is served anew at once, and a removed one
+// no more.
+TEST(ImageStore, AChangedImageIsServedAnewAtOnceAndARemovedOneNoMore) {
   TempDir dir;
   ASSERT_TRUE(WriteTestImage(dir.File("a.ktq"), 3, 32));
-  KtqImageStore patient{dir.Path(), 11, std::chrono::hours(1)};
-  KtqImageStore eager{dir.Path(), 11, std::chrono::milliseconds(0)};
-  auto first = patient.OpenImage("/a.ktq");
-  ASSERT_TRUE(first && eager.OpenImage("/a.ktq"));
+  KtqImageStore store{dir.Path(), 11, std::chrono::hours(1)};
+  auto first = store.OpenImage("/a.ktq");
+  ASSERT_TRUE(first);
   EXPECT_EQ(first->file.Levels().size(), 3u);
-  EXPECT_GT(first->modifiedSeconds, 0);
+  EXPECT_GT(first->ModifiedSeconds(), 0);
+  EXPECT_EQ(store.OpenImage("/a.ktq"), first);
 
   ASSERT_TRUE(WriteTestImage(dir.File("a.ktq"), 1, 16));
-  EXPECT_EQ(patient.OpenImage("/a.ktq"), first);
-  auto replaced = eager.OpenImage("/a.ktq");
+  auto replaced = store.OpenImage("/a.ktq");
   ASSERT_TRUE(replaced);
   EXPECT_EQ(replaced->file.Levels().size(), 1u);
 
   std::filesystem::remove(dir.File("a.ktq"));
-  EXPECT_EQ(eager.OpenImage("/a.ktq"), nullptr);
+  EXPECT_EQ(store.OpenImage("/a.ktq"), nullptr);
 }
