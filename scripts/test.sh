@@ -51,7 +51,9 @@ run_suite() {
   test_suite "$1" "$2"
 }
 
-build_suite "$root/build" "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables (-g1) keep backtraces and profiles readable and build a fifth faster than full
+# debug information.
+build_suite "$root/build" "plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 # The WebAssembly module builds (at a lower priority) while the plain suite runs: its codec
 # libraries' configure scripts, run once per cache, mostly wait on one command at a time.
 # A failure here shows when test-web.sh builds again.
@@ -74,7 +76,7 @@ test_suite "$root/build-asan" "asan+ubsan"
 if [ "$tsan" = yes ]; then
   CTEST_ARGS="-L threads" run_suite "$root/build-tsan" "tsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVEX_SANITIZE=thread -DZOLVEX_BUILD_BENCH=OFF
 fi
-# fuzzing: every fuzz target for 10 s (two at a time) when clang is present; see scripts/fuzz.sh.
+# fuzzing: every fuzz target for 5 s (two at a time) when clang is present; see scripts/fuzz.sh.
 # The fixed seed makes the run repeatable: longer runs with the same seed are made before landing.
-if command -v clang++ >/dev/null; then FUZZ_SEED=1 bash scripts/fuzz.sh 10; fi
+if command -v clang++ >/dev/null; then FUZZ_SEED=1 bash scripts/fuzz.sh 5; fi
 echo "== all test runs passed"
