@@ -2,10 +2,10 @@
 // panning a SIZE x SIZE picture through the tile server's tunnel. Prints the time to the
 // first complete frame, the frames per second (each frame composed after the move and
 // again once complete, as bench_pan measures natively) and the browser's processor time,
-// beside the module's size.
+// beside the module's size, and where the browser's processor time went along the path (by
+// process and thread).
 //   node bench/web/web_pan.mjs KTQSERVE WEB_DIR PICTURE_FOLDER PICTURE_NAME SIZE [NATIVE_FPS]
-// With ZOLVEX_WEB_PROFILE=FILE it also prints where the browser's processor time went along
-// the path (by process and thread) and the page thread's busiest functions, and keeps the
+// With ZOLVEX_WEB_PROFILE=FILE it also prints the page thread's busiest functions, and keeps the
 // page thread's profile in FILE (a .cpuprofile DevTools opens). Function names need a module
 // linked with --profiling-funcs. ZOLVEX_WEB_CANVAS=webgl or 2d chooses how frames reach the
 // canvas (the control chooses by itself otherwise).
@@ -167,15 +167,15 @@ try {
   }, size, steps);
   const cpuSeconds = browserCpuSeconds(browser.process().pid) - cpuAtStart;
   const decodes = await page.evaluate(() => Zolvex.__browserDecodes());
+  const threads = new Map();
+  for (const [key, seconds] of browserThreadSeconds(browser.process().pid)) {
+    const spent = 1000 * (seconds - (threadsAtStart.get(key) ?? 0));
+    if (spent > 0) threads.set(key, spent);
+  }
+  printTop('browser threads along the path:', threads, 12, steps);
   if (profileFile) {
     const [profile, ...workerProfiles] = await Promise.all(profilers.map(async (profiler) => (await profiler.send('Profiler.stop')).profile));
     fs.writeFileSync(profileFile, JSON.stringify(profile));
-    const threads = new Map();
-    for (const [key, seconds] of browserThreadSeconds(browser.process().pid)) {
-      const spent = 1000 * (seconds - (threadsAtStart.get(key) ?? 0));
-      if (spent > 0) threads.set(key, spent);
-    }
-    printTop('browser threads along the path:', threads, 25, steps);
     const { inclusive, own } = functionTimes(profile);
     printTop('page thread, with callees:', inclusive, 40, steps);
     printTop('page thread, own code:', own, 25, steps);
