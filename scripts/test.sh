@@ -67,8 +67,13 @@ test_suite "$root/build" "plain"
 echo "== hostile peers and inputs"
 bash scripts/hostile.sh "$root/build"
 # The sanitizer build goes on beside the rest of the WebAssembly build, which takes the
-# processor only where this one leaves it idle (linking, configure scripts).
-build_suite "$root/build-asan" "asan+ubsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVEX_SANITIZE=address,undefined -DZOLVEX_BUILD_BENCH=OFF
+# processor only where this one leaves it idle (linking, configure scripts). Its suite runs
+# each test program once with all its tests: a process start costs it some 0.4 s of
+# processor time (every shared library bound through the sanitizers' runtime, the leak check
+# at exit), which for 850 tests was some 70% of the suite; and tests that share a process
+# show state one leaves behind for the next, which the plain suite's one test a process hides.
+build_suite "$root/build-asan" "asan+ubsan" -DCMAKE_BUILD_TYPE=Debug -DZOLVEX_SANITIZE=address,undefined -DZOLVEX_BUILD_BENCH=OFF \
+  -DZOLVEX_TEST_WHOLE_PROGRAMS=ON
 [ -z "$web_build" ] || wait "$web_build" || echo "== web: the build beside the plain suite failed; building again"
 # The WebAssembly control in headless Chromium (skipped without Chromium).
 bash scripts/test-web.sh "$root/build"
