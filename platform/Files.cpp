@@ -104,17 +104,17 @@ std::string MakeTempFile(const std::string& suffix) {
   return buffer.data();
 }
 
-std::optional<std::int64_t> FileModificationTime(const std::string& path) {
-  struct stat st {};
-  if (::stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_mtime);
-}
-
 std::optional<FileStamp> StatFile(const std::string& path) {
   struct stat st {};
   if (::stat(NativePath(path).c_str(), &st) != 0) return std::nullopt;
   return FileStamp{S_ISREG(st.st_mode), static_cast<std::int64_t>(st.st_size),
                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<std::int64_t> FileModificationTime(const std::string& path) {
+  auto stamp = StatFile(path);
+  if (!stamp) return std::nullopt;
+  return stamp->ModifiedSeconds();
 }
 
 }  // namespace zolvex::platform

@@ -25,6 +25,11 @@ struct FileStamp {
   bool regular = false;
   std::int64_t size = 0;
   std::int64_t modifiedNs = 0;  // nanoseconds since 1970
+  // Whole seconds, rounded down as the system's own seconds are.
+  std::int64_t ModifiedSeconds() const {
+    constexpr std::int64_t kNs = 1'000'000'000;
+    return modifiedNs >= 0 ? modifiedNs / kNs : -((-modifiedNs + kNs - 1) / kNs);
+  }
   bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> StatFile(const std::string& path);

@@ -149,7 +149,7 @@ KtqHttpSession::Answer KtqHttpSession::AnswerFor(const KtqServerContext& context
     auto image = context.store->OpenImage(name);
     if (image) {
       payload = what == "a1" ? DescriptionV11(*image) : TileFor(context, *image, what.substr(2));
-      modified = image->ModifiedSeconds();
+      modified = image->stamp.ModifiedSeconds();
     }
   }
   if (!payload || payload->size() > (what == "a1" ? kMaxDescription : kMaxPayload)) return {404, {}, 0};

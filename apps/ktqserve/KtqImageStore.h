@@ -35,7 +35,6 @@ class KtqImageStore {
     KtqLocalFile file;
     std::vector<std::uint8_t> description;  // encoded in the store's protocol version
     platform::FileStamp stamp;              // the file as it was opened
-    std::int64_t ModifiedSeconds() const { return stamp.modifiedNs / 1'000'000'000; }
   };
   static constexpr std::chrono::milliseconds kRecheckInterval{1000};
 

@@ -196,7 +196,7 @@ TEST(ImageStore, AChangedImageIsServedAnewAtOnceAndARemovedOneNoMore) {
   auto first = store.OpenImage("/a.ktq");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->file.Levels().size(), 3u);
-  EXPECT_GT(first->ModifiedSeconds(), 0);
+  EXPECT_GT(first->stamp.ModifiedSeconds(), 0);
   EXPECT_EQ(store.OpenImage("/a.ktq"), first);
 
   ASSERT_TRUE(WriteTestImage(dir.File("a.ktq"), 1, 16));
